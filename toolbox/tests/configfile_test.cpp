@@ -39,8 +39,14 @@ TEST_F(ConfigFileTest, ReadsEntriesWhateverTheSpacing) {
         << file.error();
     EXPECT_EQ(file.error(), "");
     ConfigFile::Map expected = {
-        {"a", "4"},         {"b", "2"},         {"c", "3"},   {"address", "amqp://user:pass@host:5672/?x=y"},
-        {"empty", ""},      {"hash", "x # y"},  {"crlf", "yes"}, {"", "nameless"},
+        {"a", "4"},
+        {"b", "2"},
+        {"c", "3"},
+        {"address", "amqp://user:pass@host:5672/?x=y"},
+        {"empty", ""},
+        {"hash", "x # y"},
+        {"crlf", "yes"},
+        {"", "nameless"},
         {"last", "no newline"},
     };
     EXPECT_EQ(file.values(), expected);
