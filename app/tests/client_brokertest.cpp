@@ -1,0 +1,311 @@
+// The client end to end against the private RabbitMQ: what arrives, and the
+// exit status for every way a publication can end.
+#include "app/tests/clientrun.h"
+
+#include "testsupport/broker.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace ClientTest;
+using Orvanta::Test::amqpTool;
+using Orvanta::Test::brokerAddress;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+namespace {
+
+const std::string message = "From: sender@example.org\r\n"
+                            "To: someone@example.org\r\n"
+                            "Subject: greetings\r\n"
+                            "\r\n"
+                            "Hello,\r\n"
+                            "..a line that began with a dot\r\n"
+                            "bye\r\n";
+// as an SMTP client hands it over: dot-stuffed and ended by the dot line
+const std::string stuffed = message + ".\r\n";
+// what the broker must receive
+const std::string unstuffed = "From: sender@example.org\r\n"
+                              "To: someone@example.org\r\n"
+                              "Subject: greetings\r\n"
+                              "\r\n"
+                              "Hello,\r\n"
+                              ".a line that began with a dot\r\n"
+                              "bye\r\n";
+
+// A fresh queue per test, reached through the default exchange.
+class Client : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        queue = std::string("client.") + info->name() + "." + std::to_string(getpid());
+        declareQueue(queue);
+        config = configFile(info->name(), "rabbitmq-address: " + brokerAddress() + "\n" +
+                                              "rabbitmq-outbox=:" + queue + "\n");
+    }
+    void TearDown() override { amqpTool({"delete", queue}); }
+
+    Orvanta::Test::ProcessResult run(std::vector<std::string> args, const std::string& input,
+                                     const std::vector<std::string>& env = {}) {
+        args.insert(args.begin(), "--config-file=" + config);
+        return runClient(args, input, env);
+    }
+
+    std::string queue;
+    std::string config;
+};
+
+} // namespace
+
+TEST_F(Client, PublishesTheDotDecodedMessageUncompressed) {
+    auto result = run({"--rabbitmq-compress=false", "rcpt@example.org"}, stuffed + "after the dot\r\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    Received received = receive(queue);
+    ASSERT_TRUE(received.found);
+    EXPECT_EQ(received.exchange, "");
+    EXPECT_EQ(received.routingKey, queue);
+    // everything before the dot line, the last CRLF included, and nothing after
+    EXPECT_EQ(received.body, unstuffed);
+    EXPECT_FALSE(received.hasContentEncoding);
+    EXPECT_EQ(received.others, "");
+    EXPECT_EQ(received.headers, (std::map<std::string, std::string>{{"recipients", "rcpt@example.org"}}));
+    EXPECT_FALSE(receive(queue).found) << "published twice";
+}
+
+TEST_F(Client, CompressesWithGzipByDefault) {
+    auto result = run({"rcpt@example.org", "second@example.org"}, stuffed);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Received received = receive(queue);
+    ASSERT_TRUE(received.found);
+    EXPECT_TRUE(received.hasContentEncoding);
+    EXPECT_EQ(received.contentEncoding, "gzip");
+    EXPECT_EQ(received.plain, unstuffed);
+    EXPECT_EQ(received.others, "");
+    EXPECT_EQ(received.headers["recipients"], "rcpt@example.org,second@example.org");
+}
+
+TEST_F(Client, EveryFalseWordTurnsCompressionOff) {
+    for (const char* word : {"false", "no", "off", "0"}) {
+        auto result = run({std::string("--rabbitmq-compress=") + word, "rcpt@example.org"}, stuffed);
+        ASSERT_EQ(result.status, 0) << word << ": " << result.err;
+        Received received = receive(queue);
+        EXPECT_EQ(received.body, unstuffed) << word;
+        EXPECT_FALSE(received.hasContentEncoding) << word;
+    }
+}
+
+TEST_F(Client, AnEmptyMessageIsPublished) {
+    ASSERT_EQ(run({"--rabbitmq-compress=no", "rcpt@example.org"}, ".\r\n").status, 0);
+    Received plain = receive(queue);
+    ASSERT_TRUE(plain.found);
+    EXPECT_EQ(plain.body, "");
+
+    ASSERT_EQ(run({"rcpt@example.org"}, ".\n").status, 0);
+    Received gzipped = receive(queue);
+    ASSERT_TRUE(gzipped.found);
+    EXPECT_EQ(gzipped.body.size(), 20u);
+    EXPECT_EQ(gzipped.plain, "");
+}
+
+TEST_F(Client, IgnoreDotPublishesTheInputUnchanged) {
+    std::string input = "Subject: dots\n\n.\n..two\n.\r\nend";
+    auto result = run({"--ignore-dot=yes", "--rabbitmq-compress=off", "rcpt@example.org"}, input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(receive(queue).body, input);
+}
+
+TEST_F(Client, ALargeMessageArrivesWhole) {
+    // several body frames, and many reads of standard input
+    std::string body;
+    for (int i = 0; body.size() < 3000000; ++i) body += "line " + std::to_string(i) + " of a long message\r\n";
+    auto result = run({"--rabbitmq-compress=false", "rcpt@example.org"}, body + ".\r\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    Received received = receive(queue);
+    EXPECT_EQ(received.body.size(), body.size());
+    EXPECT_TRUE(received.body == body);
+
+    ASSERT_EQ(run({"rcpt@example.org"}, body + ".\r\n").status, 0);
+    EXPECT_TRUE(receive(queue).plain == body);
+}
+
+TEST_F(Client, ReadsAMessageFromAFile) {
+    std::string path = configFile("message-file", stuffed);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Child child({"--config-file=" + config, "--rabbitmq-compress=0", "rcpt@example.org"}, {}, fd);
+    close(fd);
+    EXPECT_EQ(child.wait(20), 0) << child.err();
+    EXPECT_EQ(receive(queue).body, unstuffed);
+}
+
+TEST_F(Client, InputArrivingSlowlyIsCollected) {
+    Child child({"--config-file=" + config, "--rabbitmq-compress=0", "rcpt@example.org"}, {});
+    for (char c : stuffed) {
+        child.write(std::string(1, c));
+        if (c == '\n') std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(child.wait(20), 0) << child.err();
+    EXPECT_EQ(receive(queue).body, unstuffed);
+}
+
+TEST_F(Client, ExtractsRecipientsFromToCcAndBcc) {
+    std::string input = "From: sender@example.org\r\n"
+                        "To: \"Doe, John\" <john@example.org>, friends: a@example.org, b@example.org;\r\n"
+                        "cc: \"john doe\"@example.org\r\n"
+                        "TO: valid@example.org, not an address\r\n"
+                        "Reply-To: reply@example.org\r\n"
+                        "BCC: hidden@example.org\r\n"
+                        "To: user@b\xc3\xbc" "cher.example\r\n"
+                        "\r\n"
+                        "body\r\n"
+                        ".\r\n";
+    auto result = run({"--extract-recipients=true", "first@example.org"}, input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Received received = receive(queue);
+    EXPECT_EQ(received.headers["recipients"],
+              "first@example.org,john@example.org,a@example.org,b@example.org,"
+              "user@b\xc3\xbc" "cher.example,\"john doe\"@example.org,hidden@example.org");
+}
+
+TEST_F(Client, ExtractedRecipientsAloneAreEnough) {
+    auto result = run({"--extract-recipients=on"}, "To: only@example.org\r\n\r\nhi\r\n.\r\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(receive(queue).headers["recipients"], "only@example.org");
+}
+
+TEST_F(Client, ExtractionWithoutAnyRecipientFails) {
+    auto none = run({"--extract-recipients=1"}, "Subject: nobody\r\n\r\nhi\r\n.\r\n");
+    EXPECT_EQ(none.status, 255);
+    EXPECT_EQ(none.err, "No recipients specified\n");
+
+    auto empty = run({"--extract-recipients=1"}, ".\r\n");
+    EXPECT_EQ(empty.status, 255);
+    EXPECT_EQ(empty.err, "Empty header\n");
+    EXPECT_FALSE(receive(queue).found);
+}
+
+TEST_F(Client, TheEnvelopeHeaderCarriesTheOptionAsWritten) {
+    auto result = run({"--envelope", "Bounces@Example.org", "rcpt@example.org"}, stuffed);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Received received = receive(queue);
+    EXPECT_EQ(received.headers, (std::map<std::string, std::string>{{"envelope", "Bounces@Example.org"},
+                                                                    {"recipients", "rcpt@example.org"}}));
+}
+
+TEST_F(Client, LaterLayersOverrideEarlierOnes) {
+    std::string other = queue + ".other";
+    declareQueue(other);
+    // the file names the wrong queue, the environment the right one
+    std::string file = configFile("layers", "rabbitmq-address=" + brokerAddress() + "\n" +
+                                                "rabbitmq-outbox=:" + other + "\n" + "rabbitmq-compress=false\n");
+    auto viaEnv = runClient({"rcpt@example.org"}, stuffed,
+                            {"TARVEX_CLIENT_CONFIG_FILE=" + file, "TARVEX_CLIENT_RABBITMQ_OUTBOX=:" + queue});
+    ASSERT_EQ(viaEnv.status, 0) << viaEnv.err;
+    EXPECT_EQ(receive(queue).body, unstuffed);
+    EXPECT_FALSE(receive(other).found);
+
+    // the command line beats the environment, also for the file to read
+    auto viaArgs = runClient({"--config-file", file, "--rabbitmq-outbox=:" + other, "rcpt@example.org"}, stuffed,
+                             {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/client.txt",
+                              "TARVEX_CLIENT_RABBITMQ_OUTBOX=:" + queue});
+    ASSERT_EQ(viaArgs.status, 0) << viaArgs.err;
+    EXPECT_EQ(receive(other).body, unstuffed);
+    EXPECT_FALSE(receive(queue).found);
+
+    // a variable set to nothing counts as set: compression becomes false
+    std::string compressing = configFile("compressing", "rabbitmq-address=" + brokerAddress() + "\n" +
+                                                            "rabbitmq-outbox=:" + queue + "\n" +
+                                                            "rabbitmq-compress=true\n");
+    auto empty = runClient({"--config-file=" + compressing, "rcpt@example.org"}, stuffed,
+                           {"TARVEX_CLIENT_RABBITMQ_COMPRESS="});
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    Received received = receive(queue);
+    EXPECT_FALSE(received.hasContentEncoding);
+    EXPECT_EQ(received.body, unstuffed);
+    amqpTool({"delete", other});
+}
+
+TEST_F(Client, OptionSpellings) {
+    // one dash, an abbreviation, options after and between recipients, "--"
+    auto result = run({"a@example.org", "-rabbitmq-comp", "no", "b@example.org", "--envel=e@example.org", "--",
+                       "c@example.org"},
+                      stuffed);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Received received = receive(queue);
+    EXPECT_EQ(received.headers["recipients"], "a@example.org,b@example.org,c@example.org");
+    EXPECT_EQ(received.headers["envelope"], "e@example.org");
+    EXPECT_EQ(received.body, unstuffed);
+}
+
+// Exit status 65: the input ended without the dot line.
+TEST_F(Client, InputWithoutTheDotLineIsNotPublished) {
+    auto result = run({"rcpt@example.org"}, message);
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err, "Reached EOF without encountering a dot\n");
+    EXPECT_FALSE(receive(queue).found);
+}
+
+// Exit status 75: the broker refused the message.
+TEST_F(Client, ANackIsATemporaryFailure) {
+    std::string full = queue + ".full";
+    declareQueue(full, R"({"x-max-length": 0, "x-overflow": "reject-publish"})");
+    auto result = run({"--rabbitmq-outbox=:" + full, "rcpt@example.org"}, stuffed);
+    EXPECT_EQ(result.status, 75);
+    EXPECT_EQ(result.err, "Failed to publish message to RabbitMQ\n");
+    amqpTool({"delete", full});
+}
+
+// Exit status 75: no queue took the message and the broker returned it.
+TEST_F(Client, AReturnedMessageIsATemporaryFailure) {
+    std::string exchange = "client.unbound." + std::to_string(getpid());
+    ASSERT_EQ(amqpTool({"exchange", exchange}).status, 0);
+    auto result = run({"--rabbitmq-outbox=" + exchange + ":nowhere", "rcpt@example.org"}, stuffed);
+    EXPECT_EQ(result.status, 75);
+    EXPECT_THAT(result.err, HasSubstr("RabbitMQ returned the message: 312 NO_ROUTE\n"));
+    EXPECT_THAT(result.err, HasSubstr("Failed to publish message to RabbitMQ\n"));
+
+    // the default outbox: the default exchange with an empty routing key
+    auto defaults = runClient({"--config-file=" + configFile("defaults", "rabbitmq-address=" + brokerAddress()),
+                               "rcpt@example.org"},
+                              stuffed);
+    EXPECT_EQ(defaults.status, 75) << defaults.err;
+    EXPECT_THAT(defaults.err, HasSubstr("NO_ROUTE"));
+}
+
+// Exit status 75: the broker closed the channel.
+TEST_F(Client, AChannelErrorIsATemporaryFailure) {
+    auto result = run({"--rabbitmq-outbox=client.missing.exchange:key", "rcpt@example.org"}, stuffed);
+    EXPECT_EQ(result.status, 75);
+    EXPECT_THAT(result.err, HasSubstr("Failed to publish message to RabbitMQ\n"));
+}
+
+// Exit status 75: no broker to talk to.
+TEST_F(Client, AConnectionErrorIsATemporaryFailure) {
+    std::string address = "amqp://guest:guest@127.0.0.1:" + std::to_string(closedPort()) + "/";
+    auto result = run({"--rabbitmq-address=" + address, "rcpt@example.org"}, stuffed);
+    EXPECT_EQ(result.status, 75);
+    EXPECT_THAT(result.err, MatchesRegex("(.*\n)?\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] "
+                                         "RabbitMQ connection error: [^\n]+\n(.*\n)?"));
+}
+
+// Exit status 75: a termination signal before the message was complete.
+TEST_F(Client, ASignalBeforeTheMessageIsCompleteIsATemporaryFailure) {
+    Child child({"--config-file=" + config, "rcpt@example.org"}, {});
+    child.write(message);
+    for (int i = 0; i < 500 && !child.hasSocket(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(child.hasSocket());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(20), 75) << child.err();
+    EXPECT_THAT(child.err(), HasSubstr("Interrupted by signal 15 before RabbitMQ confirmed the message\n"));
+    // the rest of the message, had it come, was not read any more
+    EXPECT_FALSE(receive(queue).found);
+}

@@ -1,0 +1,175 @@
+// The client's start-up failures and its signal handling, without a broker:
+// the broker address is a port where nothing listens, or a listener that
+// never answers.
+#include "app/tests/clientrun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace ClientTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string message = "Subject: hi\r\n\r\nhello\r\n.\r\n";
+
+// A broker that takes the TCP connection and never says a word.
+class SilentBroker {
+public:
+    SilentBroker() {
+        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(_fd, 4) != 0 ||
+            getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot listen");
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentBroker() { close(_fd); }
+    std::string address() const { return "amqp://guest:guest@127.0.0.1:" + std::to_string(_port) + "/"; }
+
+private:
+    int _fd;
+    int _port;
+};
+
+std::string unreachable() { return "amqp://guest:guest@127.0.0.1:" + std::to_string(closedPort()) + "/"; }
+
+// A configuration file with a broker address and nothing else.
+std::string config(const std::string& address) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return configFile(info->name(), "rabbitmq-address=" + address + "\n");
+}
+
+void expectFailure(const Orvanta::Test::ProcessResult& result, const std::string& text) {
+    EXPECT_EQ(result.status, 255) << result.err;
+    EXPECT_EQ(result.err, text + "\n");
+}
+
+void waitForSocket(Child& child) {
+    for (int i = 0; i < 500 && !child.hasSocket(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(child.hasSocket());
+}
+
+} // namespace
+
+TEST(ClientStartup, TheConfigurationFileIsMandatory) {
+    struct stat info;
+    if (stat("/etc/tarvex/client.txt", &info) == 0) GTEST_SKIP() << "this machine has a default file";
+    expectFailure(runClient({"rcpt@example.org"}, message), "Failed to parse config file /etc/tarvex/client.txt");
+    expectFailure(runClient({"--config-file=/nonexistent/client.txt", "rcpt@example.org"}, message),
+                  "Failed to parse config file /nonexistent/client.txt");
+    expectFailure(runClient({"rcpt@example.org"}, message, {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/env.txt"}),
+                  "Failed to parse config file /nonexistent/env.txt");
+}
+
+TEST(ClientStartup, ABadConfigurationFileIsRefused) {
+    for (const char* content : {"rabbitmq-address=amqp://127.0.0.1/\nthis line has no separator\n",
+                                "no-such-option=1\n"}) {
+        std::string path = configFile("bad", content);
+        expectFailure(runClient({"--config-file", path, "rcpt@example.org"}, message),
+                      "Failed to parse config file " + path);
+    }
+}
+
+TEST(ClientStartup, BadCommandLines) {
+    std::string file = config(unreachable());
+    const std::string text = "Failed to parse command line arguments";
+    expectFailure(runClient({"--config-file", file, "--no-such-option=1", "rcpt@example.org"}, message), text);
+    // every option takes a value
+    expectFailure(runClient({"--config-file", file, "rcpt@example.org", "--ignore-dot"}, message), text);
+    // ambiguous abbreviation: rabbitmq-address, -outbox, -compress
+    expectFailure(runClient({"--config-file", file, "--rabbitmq=x", "rcpt@example.org"}, message), text);
+    // the recipient became the value of --ignore-dot
+    expectFailure(runClient({"--config-file", file, "--ignore-dot", "rcpt@example.org"}, message),
+                  "No recipients specified");
+}
+
+TEST(ClientStartup, RecipientsMustBeAddresses) {
+    std::string file = config(unreachable());
+    expectFailure(runClient({"--config-file", file, "good@example.org", "john"}, message), "Invalid recipient: john");
+    expectFailure(runClient({"--config-file", file, "john@example.org more"}, message),
+                  "Invalid recipient: john@example.org more");
+    expectFailure(runClient({"--config-file", file}, message), "No recipients specified");
+}
+
+TEST(ClientStartup, TheEnvelopeMustBeAnAddress) {
+    std::string file = config(unreachable());
+    expectFailure(runClient({"--config-file", file, "--envelope=bounce@example.org x", "rcpt@example.org"}, message),
+                  "Invalid envelope address");
+    expectFailure(runClient({"--config-file", file, "--envelope=bounce", "rcpt@example.org"}, message),
+                  "Invalid envelope address");
+}
+
+TEST(ClientStartup, TheBrokerAddressMustBeValid) {
+    const std::string text = "AMQP address should start with \"amqp://\" or \"amqps://\"";
+    std::string empty = configFile("empty", "");
+    expectFailure(runClient({"--config-file", empty, "rcpt@example.org"}, message), text);
+    expectFailure(runClient({"--config-file", empty, "--rabbitmq-address=http://127.0.0.1/", "rcpt@example.org"},
+                            message),
+                  text);
+}
+
+TEST(ClientStartup, AnOverlongOutboxIsRefusedBeforeConnecting) {
+    std::string file = config(unreachable());
+    std::string name(256, 'x');
+    expectFailure(runClient({"--config-file", file, "--rabbitmq-outbox=" + name + ":key", "rcpt@example.org"},
+                            message),
+                  "Outbox exchange is longer than 255 bytes");
+    expectFailure(runClient({"--config-file", file, "--rabbitmq-outbox=exchange:" + name, "rcpt@example.org"},
+                            message),
+                  "Outbox routing key is longer than 255 bytes");
+}
+
+TEST(ClientStartup, AReadErrorOnStandardInputEndsTheRun) {
+    SilentBroker broker;
+    int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {}, directory);
+    close(directory);
+    EXPECT_EQ(child.wait(20), 255);
+    EXPECT_EQ(child.err(), "Failed to read from stdin\n");
+}
+
+TEST(ClientSignals, ASecondSignalDoesNotWaitForTheBroker) {
+    SilentBroker broker;
+    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+    child.write(message);
+    waitForSocket(child);
+    child.signal(SIGTERM);
+    // the orderly close waits for a handshake that never comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(child.running()) << child.err();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(10), 75) << child.err();
+    std::string err = child.err();
+    EXPECT_THAT(err, HasSubstr("Interrupted by signal 15 before RabbitMQ confirmed the message\n"));
+    // said once, not again for the second signal
+    EXPECT_EQ(err.find("Interrupted by signal 2"), std::string::npos) << err;
+}
+
+TEST(ClientSignals, ASignalWhileReadingEndsTheRunWithoutPublishing) {
+    SilentBroker broker;
+    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+    child.write("Subject: unfinished\r\n");
+    waitForSocket(child);
+    child.signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    child.signal(SIGHUP);
+    EXPECT_EQ(child.wait(10), 75) << child.err();
+    EXPECT_THAT(child.err(), HasSubstr("Interrupted by signal 1 before RabbitMQ confirmed the message\n"));
+}
