@@ -16,7 +16,9 @@ using namespace AMQP::Test;
 
 namespace {
 
-Address address(const std::string& text) { return Address(text.data(), text.size()); }
+Address address(const std::string& text) {
+    return Address(text.data(), text.size());
+}
 
 std::string local(int port, const std::string& options = "") {
     return "amqp://guest:guest@127.0.0.1:" + std::to_string(port) + "/" + options;
@@ -71,7 +73,8 @@ TEST(TcpConnection, ASecureAddressFailsWithoutTheTlsLibrary) {
     std::string text = "amqps://127.0.0.1:" + std::to_string(Listener::closedPort()) + "/";
     TcpConnection connection(&handler, address(text));
     ASSERT_TRUE(loop.run());
-    EXPECT_EQ(handler.events.at(2), "error Secure connection cannot be established: libssl.so cannot be loaded");
+    EXPECT_EQ(handler.events.at(2),
+              "error Secure connection cannot be established: libssl.so cannot be loaded");
 }
 
 TEST(TcpConnection, APeerThatNeverAnswersRunsIntoTheSetUpLimit) {
@@ -104,7 +107,9 @@ TEST(TcpConnection, DestroyingAConnectedConnectionStopsTheWatchingAndDetaches) {
     RecordingHandler handler(loop.loop());
     auto connection = std::make_unique<TcpConnection>(&handler, address(local(listener.port())));
     // give the resolver its time and hand the socket over
-    while (connection->fileno() < 0) ev_run(loop.loop(), EVRUN_ONCE);
+    for (int round = 0; round < 100 && connection->fileno() < 0; ++round)
+        loop.runFor(0.05);
+    ASSERT_GE(connection->fileno(), 0);
     handler.events.clear();
     connection.reset();
     // the handler drops its timer for the connection too
