@@ -1,0 +1,158 @@
+// The TLS transport against a small TLS peer (tests/tlspeer.py) that
+// misbehaves on demand: what the handler sees and what the peer received.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "amqp/address.h"
+#include "amqp/openssl.h"
+#include "amqp/tcpconnection.h"
+#include "amqp/tests/recordinghandler.h"
+#include "testsupport/process.h"
+#include "testsupport/tls.h"
+
+using namespace AMQP;
+using namespace AMQP::Test;
+using ::testing::ElementsAreArray;
+using ::testing::MatchesRegex;
+
+namespace {
+
+// libssl in the global scope before the first TLS call, as in a program
+// that links or preloads it
+class Libssl : public ::testing::Environment {
+    void SetUp() override { Orvanta::Test::preloadLibssl(); }
+};
+const auto* loaded = ::testing::AddGlobalTestEnvironment(new Libssl);
+
+// the peer in the background: its port, then its report when it ends
+class TlsPeer {
+public:
+    TlsPeer(const std::string& certificate, const std::string& mode) {
+        const std::string& dir = Orvanta::Test::certificates();
+        std::string command = std::string(Orvanta::Test::python3()) +
+                              " " ORVANTA_SOURCE_DIR "/amqp/tests/tlspeer.py " + dir + "/" + certificate +
+                              ".pem " + dir + "/" + certificate + ".key " + mode;
+        _pipe = popen(command.c_str(), "r");
+        char line[32];
+        if (_pipe == nullptr || !fgets(line, sizeof line, _pipe)) throw std::runtime_error("no TLS peer");
+        _port = atoi(line);
+    }
+    ~TlsPeer() {
+        if (_pipe) pclose(_pipe);
+    }
+    int port() const { return _port; }
+    // what it printed after the port, once it ended
+    std::string report() {
+        std::string out;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, _pipe))
+            out += buffer;
+        pclose(_pipe);
+        _pipe = nullptr;
+        return out;
+    }
+
+private:
+    FILE* _pipe = nullptr;
+    int _port = 0;
+};
+
+// a handler that may refuse the TLS object or the completed handshake
+class TlsHandler : public RecordingHandler {
+public:
+    using RecordingHandler::RecordingHandler;
+    bool onSecuring(TcpConnection*, ssl_st*) override { return securing; }
+    bool onSecured(TcpConnection*, const ssl_st*) override {
+        events.push_back("secured");
+        return secured;
+    }
+    bool securing = true;
+    bool secured = true;
+};
+
+struct Case {
+    const char* name;
+    const char* mode;
+    bool securing;
+    bool secured;
+    // what the handler saw, from its first error or ready on (regexes)
+    std::vector<std::string> events;
+    // what the peer reported (regex)
+    const char* peer;
+};
+
+const char* openEof = "(unexpected eof while reading|SSL_R_UNEXPECTED_EOF_WHILE_READING)";
+
+} // namespace
+
+TEST(SslTransport, APeerMisbehavingInEachWay) {
+    const std::vector<Case> cases = {
+        // every frame arrives in one TLS record and is read in two steps (header,
+        // rest): the rest waits inside OpenSSL, not on the socket
+        {"broker, orderly close",
+         "broker",
+         true,
+         true,
+         {"ready", "closed", "monitor 0", "lost", "detached"},
+         "bytes [0-9]+\ntls-close\n"},
+        {"peer drops the socket",
+         "drop",
+         true,
+         true,
+         {std::string("error .*") + openEof + ".*", "monitor 0", "lost", "detached"},
+         "bytes 8\n"},
+        {"peer's TLS close mid-stream",
+         "closenotify",
+         true,
+         true,
+         {"error unknown ssl error", "monitor 0", "lost", "detached"},
+         "bytes 8\n"},
+        // not a byte for a rejected peer, but still a TLS close
+        {"handshake rejected",
+         "silent",
+         true,
+         false,
+         {"error TLS connection has been rejected", "monitor 0", "lost", "detached"},
+         "bytes 0\ntls-close\n"},
+        {"TLS object refused",
+         "silent",
+         false,
+         true,
+         {"monitor 0", "lost", "detached", "error failed to initialize SSL structure in user space",
+          "detached", "monitor 0"},
+         "handshake failed.*\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TlsPeer peer("server", test.mode);
+        TestLoop loop;
+        TlsHandler handler(loop.loop());
+        handler.securing = test.securing;
+        handler.secured = test.secured;
+        handler.ready = [](TcpConnection* connection) { connection->close(); };
+        std::string text = "amqps://guest:guest@127.0.0.1:" + std::to_string(peer.port()) + "/";
+        TcpConnection connection(&handler, Address(text.data(), text.size()));
+        ASSERT_TRUE(loop.run(15));
+        EXPECT_TRUE(connection.closed());
+
+        std::vector<std::string> tail;
+        for (size_t i = 0; i < handler.events.size(); ++i) {
+            const std::string& event = handler.events[i];
+            if (tail.empty() && event != "ready" && event.rfind("error", 0) != 0 &&
+                !(event == "monitor 0" && !test.securing))
+                continue;
+            tail.push_back(event);
+        }
+        std::vector<::testing::Matcher<std::string>> expected;
+        for (const std::string& event : test.events)
+            expected.push_back(MatchesRegex(event));
+        EXPECT_THAT(tail, ElementsAreArray(expected)) << ::testing::PrintToString(handler.events);
+        EXPECT_THAT(peer.report(), MatchesRegex(test.peer));
+    }
+}
