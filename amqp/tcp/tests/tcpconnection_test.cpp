@@ -1,0 +1,157 @@
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "amqp/address.h"
+#include "amqp/tcp/tcpconnection.h"
+#include "amqp/tcp/tests/recordinghandler.h"
+#include "testsupport/listener.h"
+
+using namespace AMQP;
+using namespace AMQP::Test;
+using namespace Orvanta::Test;
+
+namespace {
+
+Address address(const std::string& text) {
+    return Address(text.data(), text.size());
+}
+
+std::string local(int port, const std::string& options = "") {
+    return "amqp://guest:guest@127.0.0.1:" + std::to_string(port) + "/" + options;
+}
+
+using Events = std::vector<std::string>;
+
+} // namespace
+
+TEST(TcpConnection, WatchesTheResolverPipeBeforeItIsAttached) {
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    TcpConnection connection(&handler, address(local(Listener::closedPort())));
+    EXPECT_EQ(handler.events, (Events{"monitor 1", "attached"}));
+    EXPECT_EQ(connection.fileno(), -1);
+    // the protocol header waits for the socket
+    EXPECT_EQ(connection.queued(), 8u);
+    EXPECT_FALSE(connection.closed());
+    EXPECT_TRUE(loop.run());
+}
+
+TEST(TcpConnection, ARefusedConnectIsReportedAndDetaches) {
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    TcpConnection connection(&handler, address(local(Listener::closedPort())));
+    ASSERT_TRUE(loop.run());
+    EXPECT_EQ(handler.events, (Events{"monitor 1", "attached", "error " + std::string(strerror(ECONNREFUSED)),
+                                      "detached", "monitor 0"}));
+    // the pipe's unwatching after the detach made no new timer, which would
+    // fire into the connection after its end
+    EXPECT_EQ(LibEvHandlerSeam::connections(handler), 0u);
+    EXPECT_TRUE(connection.closed());
+    // a closed connection drops what is sent and refuses a second close
+    EXPECT_FALSE(connection.close());
+}
+
+TEST(TcpConnection, AConnectThatHangsEndsAfterTheAddressTimeLimit) {
+    Listener listener("127.0.0.1", 0, 0);
+    listener.fill();
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    auto begin = std::chrono::steady_clock::now();
+    TcpConnection connection(&handler, address(local(listener.port(), "?connectTimeout=1")));
+    ASSERT_TRUE(loop.run());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+    EXPECT_EQ(handler.events.at(2), "error connection timed out");
+}
+
+TEST(TcpConnection, ASecureAddressFailsWithoutTheTlsLibrary) {
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    std::string text = "amqps://127.0.0.1:" + std::to_string(Listener::closedPort()) + "/";
+    TcpConnection connection(&handler, address(text));
+    ASSERT_TRUE(loop.run());
+    EXPECT_EQ(handler.events.at(2),
+              "error Secure connection cannot be established: libssl.so cannot be loaded");
+}
+
+TEST(TcpConnection, APeerThatNeverAnswersRunsIntoTheSetUpLimit) {
+    // the kernel completes the connect, but nobody speaks AMQP
+    Listener listener;
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    LibEvHandlerSeam::setupLimit(handler, 0.5);
+    auto begin = std::chrono::steady_clock::now();
+    TcpConnection connection(&handler, address(local(listener.port())));
+    ASSERT_TRUE(loop.run(10));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(450));
+    EXPECT_EQ(handler.events, (Events{"monitor 1", "attached", "connected", "monitor 1", "monitor 0",
+                                      "error connection prematurely closed by client", "lost", "detached",
+                                      "monitor 0", "lost", "detached"}));
+    EXPECT_TRUE(connection.closed());
+    EXPECT_EQ(connection.fileno(), -1);
+    // the socket's release after the detach made no new timer
+    EXPECT_EQ(LibEvHandlerSeam::connections(handler), 0u);
+    // the peer saw the protocol header, then the close
+    int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(readAll(peer), std::string("AMQP\0\0\x09\x01", 8));
+    close(peer);
+}
+
+TEST(TcpConnection, DestroyingAConnectedConnectionStopsTheWatchingAndDetaches) {
+    Listener listener;
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    auto connection = std::make_unique<TcpConnection>(&handler, address(local(listener.port())));
+    // give the resolver its time and hand the socket over
+    for (int round = 0; round < 100 && connection->fileno() < 0; ++round)
+        loop.runFor(0.05);
+    ASSERT_GE(connection->fileno(), 0);
+    handler.events.clear();
+    connection.reset();
+    // the handler drops its timer for the connection too
+    EXPECT_EQ(handler.events, (Events{"monitor 0", "detached"}));
+    EXPECT_TRUE(loop.run(5));
+    int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(readAll(peer), std::string("AMQP\0\0\x09\x01", 8));
+    close(peer);
+}
+
+TEST(TcpConnection, AnImmediateCloseWhileResolvingWaitsForTheWorker) {
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    Listener listener;
+    TcpConnection connection(&handler, address(local(listener.port())));
+    handler.events.clear();
+    EXPECT_TRUE(connection.close(true));
+    // a socket the worker connected meanwhile is released as well
+    ASSERT_GE(handler.events.size(), 3u);
+    EXPECT_EQ(handler.events[0], "error connection prematurely closed by client");
+    EXPECT_EQ(handler.events[1], "lost");
+    EXPECT_EQ(handler.events[2], "detached");
+    EXPECT_TRUE(connection.closed());
+    EXPECT_TRUE(loop.run(5));
+    EXPECT_EQ(LibEvHandlerSeam::connections(handler), 0u);
+    // a second immediate close reports no second failure
+    handler.events.clear();
+    connection.close(true);
+    EXPECT_EQ(handler.events, (Events{"lost", "detached"}));
+}
+
+TEST(TcpConnection, AConnectionDestroyedInsideItsFailureReportIsLeftAlone) {
+    TestLoop loop;
+    RecordingHandler handler(loop.loop());
+    TcpConnection* connection = new TcpConnection(&handler, address(local(Listener::closedPort())));
+    handler.failed = [](TcpConnection* failed) { delete failed; };
+    (void)connection;
+    // the handler forgets the dead connection's pipe watcher and timer, so
+    // the loop ends and nothing fires later
+    ASSERT_TRUE(loop.run(5));
+    EXPECT_EQ(handler.events.back(), "detached");
+    EXPECT_EQ(handler.events.at(handler.events.size() - 2), "error " + std::string(strerror(ECONNREFUSED)));
+}
