@@ -3,6 +3,7 @@
 #include "app/tests/clientrun.h"
 
 #include "testsupport/broker.h"
+#include "testsupport/listener.h"
 #include "testsupport/brokerproxy.h"
 
 #include <gmock/gmock.h>
@@ -328,7 +329,7 @@ TEST_F(Client, AChannelErrorIsATemporaryFailure) {
 
 // Exit status 75: no broker to talk to.
 TEST_F(Client, AConnectionErrorIsATemporaryFailure) {
-    std::string address = "amqp://guest:guest@127.0.0.1:" + std::to_string(closedPort()) + "/";
+    std::string address = "amqp://guest:guest@127.0.0.1:" + std::to_string(Orvanta::Test::Listener::closedPort()) + "/";
     auto result = run({"--rabbitmq-address=" + address, "rcpt@example.org"}, stuffed);
     EXPECT_EQ(result.status, 75);
     EXPECT_THAT(result.err, MatchesRegex("(.*\n)?\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] "

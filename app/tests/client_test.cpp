@@ -2,20 +2,17 @@
 // the broker address is a port where nothing listens, or a listener that
 // never answers.
 #include "app/tests/clientrun.h"
+#include "testsupport/listener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
 using namespace ClientTest;
@@ -25,29 +22,11 @@ namespace {
 
 const std::string message = "Subject: hi\r\n\r\nhello\r\n.\r\n";
 
-// A broker that takes the TCP connection and never says a word.
-class SilentBroker {
-public:
-    SilentBroker() {
-        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(_fd, 4) != 0 ||
-            getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            throw std::runtime_error("cannot listen");
-        _port = ntohs(address.sin_port);
-    }
-    ~SilentBroker() { close(_fd); }
-    std::string address() const { return "amqp://guest:guest@127.0.0.1:" + std::to_string(_port) + "/"; }
+// A listener that never accepts is a broker that takes the TCP connection and
+// never says a word.
+using SilentBroker = Orvanta::Test::Listener;
 
-private:
-    int _fd;
-    int _port;
-};
-
-std::string unreachable() { return "amqp://guest:guest@127.0.0.1:" + std::to_string(closedPort()) + "/"; }
+std::string unreachable() { return "amqp://guest:guest@127.0.0.1:" + std::to_string(SilentBroker::closedPort()) + "/"; }
 
 // A configuration file with a broker address and nothing else.
 std::string config(const std::string& address) {
@@ -63,6 +42,13 @@ void expectFailure(const Orvanta::Test::ProcessResult& result, const std::string
 void waitForSocket(Child& child) {
     for (int i = 0; i < 500 && !child.hasSocket(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(child.hasSocket());
+}
+
+// Until the client has read what it was given: a signal before that finds
+// the message still unread.
+void waitForInputTaken(Child& child) {
+    for (int i = 0; i < 500 && !child.inputTaken(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(child.inputTaken());
 }
 
 } // namespace
@@ -139,7 +125,7 @@ TEST(ClientStartup, AReadErrorOnStandardInputEndsTheRun) {
     SilentBroker broker;
     int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
-    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {}, directory);
+    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {}, directory);
     close(directory);
     EXPECT_EQ(child.wait(20), 255);
     EXPECT_EQ(child.err(), "Failed to read from stdin\n");
@@ -147,11 +133,10 @@ TEST(ClientStartup, AReadErrorOnStandardInputEndsTheRun) {
 
 TEST(ClientSignals, ASecondSignalDoesNotWaitForTheBroker) {
     SilentBroker broker;
-    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {});
     child.write(message);
     waitForSocket(child);
-    // the message published (held until the handshake ends) before the signal
-    ASSERT_TRUE(child.waitForInputTaken(10));
+    waitForInputTaken(child);
     child.signal(SIGTERM);
     // the orderly close waits for a handshake that never comes
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -167,7 +152,7 @@ TEST(ClientSignals, ASecondSignalDoesNotWaitForTheBroker) {
 
 TEST(ClientSignals, ASignalWhileReadingEndsTheRunWithoutPublishing) {
     SilentBroker broker;
-    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {});
     child.write("Subject: unfinished\r\n");
     waitForSocket(child);
     child.signal(SIGHUP);
@@ -213,7 +198,7 @@ TEST(ClientStartup, InputThatCanNeverBeRightIsRefusedQuickly) {
 
 TEST(ClientStartup, AClosedStandardInputIsAnError) {
     SilentBroker broker;
-    Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {}, Child::closedInput);
+    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {}, Child::closedInput);
     EXPECT_EQ(child.wait(10), 255) << child.err();
     EXPECT_EQ(child.err(), "Failed to read from stdin: it is closed\n");
 }
@@ -230,10 +215,11 @@ TEST(ClientSignals, OneSignalIsEnoughWhenTheBrokerNeverAnswers) {
              {"Subject: unfinished\r\n", "Interrupted by signal 15 before RabbitMQ confirmed the message\n"},
          }) {
         SilentBroker broker;
-        Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+        Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {});
         child.write(c.input);
         waitForSocket(child);
-        ASSERT_TRUE(child.waitForInputTaken(10));
+        // read, and with the whole message published, before the signal
+        waitForInputTaken(child);
         child.signal(SIGTERM);
         EXPECT_EQ(child.wait(15), 75) << child.err();
         EXPECT_THAT(child.err(), HasSubstr(c.said));
@@ -246,7 +232,7 @@ TEST(ClientSignals, SignalsDuringTheShutdownNeverEndTheProcess) {
     // the run with its status and not by the signal
     for (int run = 0; run < 20; ++run) {
         SilentBroker broker;
-        Child child({"--config-file=" + config(broker.address()), "rcpt@example.org"}, {});
+        Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {});
         waitForSocket(child);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (child.running() && std::chrono::steady_clock::now() < until)

@@ -2,18 +2,15 @@
 
 #include "amqp/address.h"
 #include "event/mainloop.h"
+#include "testsupport/listener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <ev.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,33 +21,10 @@ namespace {
 
 // A port on 127.0.0.1 that takes TCP connections and never says a word
 // (listening without accepting), or, once closed, refuses them.
-class Listener {
-public:
-    Listener() {
-        _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(_fd, 4) != 0 ||
-            getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            throw std::runtime_error("cannot listen");
-        _port = ntohs(address.sin_port);
-    }
-    ~Listener() { stop(); }
-    void stop() {
-        if (_fd >= 0) close(_fd);
-        _fd = -1;
-    }
-    AMQP::Address address() const {
-        std::string text = "amqp://guest:guest@127.0.0.1:" + std::to_string(_port) + "/";
-        return AMQP::Address(text.data(), text.size());
-    }
-
-private:
-    int _fd;
-    int _port;
-};
+AMQP::Address addressOf(const Orvanta::Test::Listener& listener) {
+    std::string text = listener.amqpAddress();
+    return AMQP::Address(text.data(), text.size());
+}
 
 // Sends this process a signal from inside the running loop, after a delay.
 class DelayedSignal {
@@ -79,12 +53,12 @@ const char* timestamped = "\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]
 } // namespace
 
 TEST(AppBase, OnlyOneInstanceAtATime) {
-    Listener listener;
+    Orvanta::Test::Listener listener;
     {
-        Base first(listener.address());
+        Base first(addressOf(listener));
         EXPECT_EQ(Base::instances(), 1);
         try {
-            Base second(listener.address());
+            Base second(addressOf(listener));
             FAIL() << "a second instance was built";
         } catch (const std::logic_error& error) {
             EXPECT_STREQ(error.what(), "More than one instance running of Rabbit::App::Base");
@@ -93,14 +67,14 @@ TEST(AppBase, OnlyOneInstanceAtATime) {
         EXPECT_EQ(Base::instances(), 1);
     }
     EXPECT_EQ(Base::instances(), 0);
-    Base again(listener.address());
+    Base again(addressOf(listener));
     EXPECT_EQ(Base::instances(), 1);
 }
 
 TEST(AppBase, AConnectionErrorIsOneTimestampedLineAndEndsTheRun) {
-    Listener listener;
-    AMQP::Address address = listener.address();
-    listener.stop();
+    Orvanta::Test::Listener listener;
+    AMQP::Address address = addressOf(listener);
+    listener.close();
     Base base(address);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(base.run(), 0);
@@ -109,8 +83,8 @@ TEST(AppBase, AConnectionErrorIsOneTimestampedLineAndEndsTheRun) {
 }
 
 TEST(AppBase, TheFirstSignalWaitsForTheBrokerTheSecondDoesNot) {
-    Listener listener;
-    Base base(listener.address());
+    Orvanta::Test::Listener listener;
+    Base base(addressOf(listener));
     // the broker never answers: an orderly close cannot finish
     DelayedSignal first(0.1, SIGTERM);
     DelayedSignal second(0.6, SIGINT);
