@@ -3,8 +3,8 @@
 #include "app/tests/clientrun.h"
 
 #include "testsupport/broker.h"
-#include "testsupport/listener.h"
 #include "testsupport/brokerproxy.h"
+#include "testsupport/listener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -137,7 +137,8 @@ TEST_F(Client, IgnoreDotPublishesTheInputUnchanged) {
 TEST_F(Client, ALargeMessageArrivesWhole) {
     // several body frames, and many reads of standard input
     std::string body;
-    for (int i = 0; body.size() < 3000000; ++i) body += "line " + std::to_string(i) + " of a long message\r\n";
+    for (int i = 0; body.size() < 3000000; ++i)
+        body += "line " + std::to_string(i) + " of a long message\r\n";
     auto result = run({"--rabbitmq-compress=false", "rcpt@example.org"}, body + ".\r\n");
     ASSERT_EQ(result.status, 0) << result.err;
     Received received = receive(queue);
@@ -201,7 +202,8 @@ TEST_F(Client, ExtractsRecipientsFromToCcAndBcc) {
                         "TO: valid@example.org, not an address\r\n"
                         "Reply-To: reply@example.org\r\n"
                         "BCC: hidden@example.org\r\n"
-                        "To: user@b\xc3\xbc" "cher.example\r\n"
+                        "To: user@b\xc3\xbc"
+                        "cher.example\r\n"
                         "\r\n"
                         "body\r\n"
                         ".\r\n";
@@ -210,7 +212,8 @@ TEST_F(Client, ExtractsRecipientsFromToCcAndBcc) {
     Received received = receive(queue);
     EXPECT_EQ(received.headers["recipients"],
               "first@example.org,john@example.org,a@example.org,b@example.org,"
-              "user@b\xc3\xbc" "cher.example,\"john doe\"@example.org,hidden@example.org");
+              "user@b\xc3\xbc"
+              "cher.example,\"john doe\"@example.org,hidden@example.org");
 }
 
 TEST_F(Client, ExtractedRecipientsAloneAreEnough) {
@@ -242,8 +245,9 @@ TEST_F(Client, LaterLayersOverrideEarlierOnes) {
     std::string other = queue + ".other";
     declareQueue(other);
     // the file names the wrong queue, the environment the right one
-    std::string file = configFile("layers", "rabbitmq-address=" + brokerAddress() + "\n" +
-                                                "rabbitmq-outbox=:" + other + "\n" + "rabbitmq-compress=false\n");
+    std::string file =
+        configFile("layers", "rabbitmq-address=" + brokerAddress() + "\n" + "rabbitmq-outbox=:" + other +
+                                 "\n" + "rabbitmq-compress=false\n");
     auto viaEnv = runClient({"rcpt@example.org"}, stuffed,
                             {"TARVEX_CLIENT_CONFIG_FILE=" + file, "TARVEX_CLIENT_RABBITMQ_OUTBOX=:" + queue});
     ASSERT_EQ(viaEnv.status, 0) << viaEnv.err;
@@ -251,17 +255,17 @@ TEST_F(Client, LaterLayersOverrideEarlierOnes) {
     EXPECT_FALSE(receive(other).found);
 
     // the command line beats the environment, also for the file to read
-    auto viaArgs = runClient({"--config-file", file, "--rabbitmq-outbox=:" + other, "rcpt@example.org"}, stuffed,
-                             {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/client.txt",
-                              "TARVEX_CLIENT_RABBITMQ_OUTBOX=:" + queue});
+    auto viaArgs = runClient(
+        {"--config-file", file, "--rabbitmq-outbox=:" + other, "rcpt@example.org"}, stuffed,
+        {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/client.txt", "TARVEX_CLIENT_RABBITMQ_OUTBOX=:" + queue});
     ASSERT_EQ(viaArgs.status, 0) << viaArgs.err;
     EXPECT_EQ(receive(other).body, unstuffed);
     EXPECT_FALSE(receive(queue).found);
 
     // a variable set to nothing counts as set: compression becomes false
-    std::string compressing = configFile("compressing", "rabbitmq-address=" + brokerAddress() + "\n" +
-                                                            "rabbitmq-outbox=:" + queue + "\n" +
-                                                            "rabbitmq-compress=true\n");
+    std::string compressing =
+        configFile("compressing", "rabbitmq-address=" + brokerAddress() + "\n" + "rabbitmq-outbox=:" + queue +
+                                      "\n" + "rabbitmq-compress=true\n");
     auto empty = runClient({"--config-file=" + compressing, "rcpt@example.org"}, stuffed,
                            {"TARVEX_CLIENT_RABBITMQ_COMPRESS="});
     ASSERT_EQ(empty.status, 0) << empty.err;
@@ -273,8 +277,8 @@ TEST_F(Client, LaterLayersOverrideEarlierOnes) {
 
 TEST_F(Client, OptionSpellings) {
     // one dash, an abbreviation, options after and between recipients, "--"
-    auto result = run({"a@example.org", "-rabbitmq-comp", "no", "b@example.org", "--envel=e@example.org", "--",
-                       "c@example.org"},
+    auto result = run({"a@example.org", "-rabbitmq-comp", "no", "b@example.org", "--envel=e@example.org",
+                       "--", "c@example.org"},
                       stuffed);
     ASSERT_EQ(result.status, 0) << result.err;
     Received received = receive(queue);
@@ -311,9 +315,10 @@ TEST_F(Client, AReturnedMessageIsATemporaryFailure) {
     EXPECT_THAT(result.err, HasSubstr("Failed to publish message to RabbitMQ\n"));
 
     // the default outbox: the default exchange with an empty routing key
-    auto defaults = runClient({"--config-file=" + configFile("defaults", "rabbitmq-address=" + brokerAddress()),
-                               "rcpt@example.org"},
-                              stuffed);
+    auto defaults =
+        runClient({"--config-file=" + configFile("defaults", "rabbitmq-address=" + brokerAddress()),
+                   "rcpt@example.org"},
+                  stuffed);
     EXPECT_EQ(defaults.status, 75) << defaults.err;
     EXPECT_THAT(defaults.err, HasSubstr("NO_ROUTE"));
 }
@@ -329,7 +334,8 @@ TEST_F(Client, AChannelErrorIsATemporaryFailure) {
 
 // Exit status 75: no broker to talk to.
 TEST_F(Client, AConnectionErrorIsATemporaryFailure) {
-    std::string address = "amqp://guest:guest@127.0.0.1:" + std::to_string(Orvanta::Test::Listener::closedPort()) + "/";
+    std::string address =
+        "amqp://guest:guest@127.0.0.1:" + std::to_string(Orvanta::Test::Listener::closedPort()) + "/";
     auto result = run({"--rabbitmq-address=" + address, "rcpt@example.org"}, stuffed);
     EXPECT_EQ(result.status, 75);
     EXPECT_THAT(result.err, MatchesRegex("(.*\n)?\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] "
@@ -340,7 +346,8 @@ TEST_F(Client, AConnectionErrorIsATemporaryFailure) {
 TEST_F(Client, ASignalBeforeTheMessageIsCompleteIsATemporaryFailure) {
     Child child({"--config-file=" + config, "rcpt@example.org"}, {});
     child.write(message);
-    for (int i = 0; i < 500 && !child.hasSocket(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !child.hasSocket(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(child.hasSocket());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     child.signal(SIGTERM);
@@ -382,8 +389,9 @@ TEST_F(Client, AMessageThatCanNeverPassIsADataError) {
         child.closeInput();
         EXPECT_EQ(child.wait(20), 65) << c.name << ": " << child.err();
         // the frame size the private broker grants
-        EXPECT_THAT(child.err(), MatchesRegex("Failed to publish message to RabbitMQ: the message header takes "
-                                              "[0-9]+ bytes, more than the frame size of 131072\n(.|\n)*"))
+        EXPECT_THAT(child.err(),
+                    MatchesRegex("Failed to publish message to RabbitMQ: the message header takes "
+                                 "[0-9]+ bytes, more than the frame size of 131072\n(.|\n)*"))
             << c.name;
     }
     EXPECT_FALSE(receive(queue).found);

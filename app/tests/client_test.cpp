@@ -26,7 +26,9 @@ const std::string message = "Subject: hi\r\n\r\nhello\r\n.\r\n";
 // never says a word.
 using SilentBroker = Orvanta::Test::Listener;
 
-std::string unreachable() { return "amqp://guest:guest@127.0.0.1:" + std::to_string(SilentBroker::closedPort()) + "/"; }
+std::string unreachable() {
+    return "amqp://guest:guest@127.0.0.1:" + std::to_string(SilentBroker::closedPort()) + "/";
+}
 
 // A configuration file with a broker address and nothing else.
 std::string config(const std::string& address) {
@@ -40,26 +42,28 @@ void expectFailure(const Orvanta::Test::ProcessResult& result, const std::string
 }
 
 void waitForSocket(Child& child) {
-    for (int i = 0; i < 500 && !child.hasSocket(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !child.hasSocket(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(child.hasSocket());
 }
-
 
 } // namespace
 
 TEST(ClientStartup, TheConfigurationFileIsMandatory) {
     struct stat info;
     if (stat("/etc/tarvex/client.txt", &info) == 0) GTEST_SKIP() << "this machine has a default file";
-    expectFailure(runClient({"rcpt@example.org"}, message), "Failed to parse config file /etc/tarvex/client.txt");
+    expectFailure(runClient({"rcpt@example.org"}, message),
+                  "Failed to parse config file /etc/tarvex/client.txt");
     expectFailure(runClient({"--config-file=/nonexistent/client.txt", "rcpt@example.org"}, message),
                   "Failed to parse config file /nonexistent/client.txt");
-    expectFailure(runClient({"rcpt@example.org"}, message, {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/env.txt"}),
-                  "Failed to parse config file /nonexistent/env.txt");
+    expectFailure(
+        runClient({"rcpt@example.org"}, message, {"TARVEX_CLIENT_CONFIG_FILE=/nonexistent/env.txt"}),
+        "Failed to parse config file /nonexistent/env.txt");
 }
 
 TEST(ClientStartup, ABadConfigurationFileIsRefused) {
-    for (const char* content : {"rabbitmq-address=amqp://127.0.0.1/\nthis line has no separator\n",
-                                "no-such-option=1\n"}) {
+    for (const char* content :
+         {"rabbitmq-address=amqp://127.0.0.1/\nthis line has no separator\n", "no-such-option=1\n"}) {
         std::string path = configFile("bad", content);
         expectFailure(runClient({"--config-file", path, "rcpt@example.org"}, message),
                       "Failed to parse config file " + path);
@@ -69,7 +73,8 @@ TEST(ClientStartup, ABadConfigurationFileIsRefused) {
 TEST(ClientStartup, BadCommandLines) {
     std::string file = config(unreachable());
     const std::string text = "Failed to parse command line arguments";
-    expectFailure(runClient({"--config-file", file, "--no-such-option=1", "rcpt@example.org"}, message), text);
+    expectFailure(runClient({"--config-file", file, "--no-such-option=1", "rcpt@example.org"}, message),
+                  text);
     // every option takes a value
     expectFailure(runClient({"--config-file", file, "rcpt@example.org", "--ignore-dot"}, message), text);
     // ambiguous abbreviation: rabbitmq-address, -outbox, -compress
@@ -81,7 +86,8 @@ TEST(ClientStartup, BadCommandLines) {
 
 TEST(ClientStartup, RecipientsMustBeAddresses) {
     std::string file = config(unreachable());
-    expectFailure(runClient({"--config-file", file, "good@example.org", "john"}, message), "Invalid recipient: john");
+    expectFailure(runClient({"--config-file", file, "good@example.org", "john"}, message),
+                  "Invalid recipient: john");
     expectFailure(runClient({"--config-file", file, "john@example.org more"}, message),
                   "Invalid recipient: john@example.org more");
     expectFailure(runClient({"--config-file", file}, message), "No recipients specified");
@@ -89,8 +95,9 @@ TEST(ClientStartup, RecipientsMustBeAddresses) {
 
 TEST(ClientStartup, TheEnvelopeMustBeAnAddress) {
     std::string file = config(unreachable());
-    expectFailure(runClient({"--config-file", file, "--envelope=bounce@example.org x", "rcpt@example.org"}, message),
-                  "Invalid envelope address");
+    expectFailure(
+        runClient({"--config-file", file, "--envelope=bounce@example.org x", "rcpt@example.org"}, message),
+        "Invalid envelope address");
     expectFailure(runClient({"--config-file", file, "--envelope=bounce", "rcpt@example.org"}, message),
                   "Invalid envelope address");
 }
@@ -99,20 +106,21 @@ TEST(ClientStartup, TheBrokerAddressMustBeValid) {
     const std::string text = "AMQP address should start with \"amqp://\" or \"amqps://\"";
     std::string empty = configFile("empty", "");
     expectFailure(runClient({"--config-file", empty, "rcpt@example.org"}, message), text);
-    expectFailure(runClient({"--config-file", empty, "--rabbitmq-address=http://127.0.0.1/", "rcpt@example.org"},
-                            message),
-                  text);
+    expectFailure(
+        runClient({"--config-file", empty, "--rabbitmq-address=http://127.0.0.1/", "rcpt@example.org"},
+                  message),
+        text);
 }
 
 TEST(ClientStartup, AnOverlongOutboxIsRefusedBeforeConnecting) {
     std::string file = config(unreachable());
     std::string name(256, 'x');
-    expectFailure(runClient({"--config-file", file, "--rabbitmq-outbox=" + name + ":key", "rcpt@example.org"},
-                            message),
-                  "Outbox exchange is longer than 255 bytes");
-    expectFailure(runClient({"--config-file", file, "--rabbitmq-outbox=exchange:" + name, "rcpt@example.org"},
-                            message),
-                  "Outbox routing key is longer than 255 bytes");
+    expectFailure(
+        runClient({"--config-file", file, "--rabbitmq-outbox=" + name + ":key", "rcpt@example.org"}, message),
+        "Outbox exchange is longer than 255 bytes");
+    expectFailure(
+        runClient({"--config-file", file, "--rabbitmq-outbox=exchange:" + name, "rcpt@example.org"}, message),
+        "Outbox routing key is longer than 255 bytes");
 }
 
 TEST(ClientStartup, AReadErrorOnStandardInputEndsTheRun) {
@@ -193,7 +201,8 @@ TEST(ClientStartup, InputThatCanNeverBeRightIsRefusedQuickly) {
 
 TEST(ClientStartup, AClosedStandardInputIsAnError) {
     SilentBroker broker;
-    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {}, Child::closedInput);
+    Child child({"--config-file=" + config(broker.amqpAddress()), "rcpt@example.org"}, {},
+                Child::closedInput);
     EXPECT_EQ(child.wait(10), 255) << child.err();
     EXPECT_EQ(child.err(), "Failed to read from stdin: it is closed\n");
 }
