@@ -8,7 +8,9 @@
 # resident memory); the median and the best of each case are shown. Then
 # the goals, each a ratio: the client's wall time over its peer's (median of
 # the runs' ratios, each run paired with the peer's run next to it), the
-# client's peak memory over the message size (compression off and on), and
+# client's peak memory over the message size (compression off and on; at the
+# broker's frame size, at 4 KiB frames, and at 4 KiB frames through a relay
+# slower than the client, whose frames then wait in its output queue), and
 # the dot-decoding rate on the client's road (bench_app_input over the large
 # message). Builds what it needs in build-bench/. On a shared machine, run it
 # when the others are quiet, and read the medians.
@@ -27,6 +29,7 @@ cleanup() {
   for dir in "$work/broker" "$work/broker4k"; do
     if [ -d "$dir" ]; then "$top/scripts/broker" stop "$dir" >/dev/null 2>&1 || true; fi
   done
+  if [ -n "${relay_pid:-}" ]; then kill "$relay_pid" 2>/dev/null || true; fi
 }
 
 bench_build tarvex-client bench_app_input
@@ -53,12 +56,63 @@ if [ -z "${3:-}" ]; then
   tool_broker=$broker4k tool declare "$queue"
 fi
 
+# A relay in front of the 4 KiB broker that passes the client's bytes whole
+# frame by whole frame, at most 20 MB/s: slower than the client, whose body
+# frames then wait in its output queue, as behind a slow link.
+relay4k=
+if [ -n "$broker4k" ]; then
+  cat > "$work/relay.py" <<'PY'
+import selectors, socket, sys, time
+portfile, broker_port, rate = sys.argv[1], int(sys.argv[2]), 20e6
+listener = socket.create_server(("127.0.0.1", 0))
+open(portfile, "w").write(str(listener.getsockname()[1]))
+while True:
+    client, _ = listener.accept()
+    broker = socket.create_connection(("127.0.0.1", broker_port))
+    select = selectors.DefaultSelector()
+    select.register(client, selectors.EVENT_READ)
+    select.register(broker, selectors.EVENT_READ)
+    pending, header, start, sent, running = b"", 8, time.monotonic(), 0, True
+    while running:
+        for key, _ in select.select():
+            data = key.fileobj.recv(65536)
+            if not data:
+                running = False
+                break
+            if key.fileobj is broker:
+                client.sendall(data)
+                continue
+            pending += data
+            # the protocol header, then frames: type, channel, size, payload, end
+            while len(pending) >= max(header, 7):
+                size = header or 8 + int.from_bytes(pending[3:7], "big")
+                if len(pending) < size:
+                    break
+                broker.sendall(pending[:size])
+                pending, header, sent = pending[size:], 0, sent + size
+                ahead = sent / rate - (time.monotonic() - start)
+                if ahead > 0:
+                    time.sleep(ahead)
+    client.close()
+    broker.close()
+PY
+  rm -f "$work/relay.port"
+  /usr/bin/python3 "$work/relay.py" "$work/relay.port" "$(echo "$broker4k" | sed 's|.*:\([0-9]*\)/*$|\1|')" &
+  relay_pid=$!
+  for _ in $(seq 100); do [ -s "$work/relay.port" ] && break; sleep 0.1; done
+  relay4k="amqp://guest:guest@127.0.0.1:$(cat "$work/relay.port")/"
+fi
+
 cat > "$work/client.txt" <<CONF
 rabbitmq-address = $broker
 rabbitmq-outbox = :$queue
 CONF
 cat > "$work/client4k.txt" <<CONF
 rabbitmq-address = $broker4k
+rabbitmq-outbox = :$queue
+CONF
+cat > "$work/client4k-relay.txt" <<CONF
+rabbitmq-address = $relay4k
 rabbitmq-outbox = :$queue
 CONF
 config=$work/client.txt
@@ -154,6 +208,8 @@ for _ in $(seq 1 "$large_runs"); do
       body=plain; [ "$compress" = true ] && body=gzip
       config=$work/client4k.txt tool_broker=$broker4k \
         case_run "client-4KiB-frames,large,$body" "$work/large.smtp" "$compress" "$client_cmd"
+      config=$work/client4k-relay.txt tool_broker=$broker4k \
+        case_run "client-4KiB-frames-slow-relay,large,$body" "$work/large.smtp" "$compress" "$client_cmd"
     done
   fi
 done
@@ -188,12 +244,13 @@ def paired(ours, theirs):
 def goal(text, value, limit, below=True):
     met = value <= limit if below else value >= limit
     sign = "<=" if below else ">="
-    print(f"{text:64s} {value:7.2f}  goal {sign} {limit:<4}  {'met' if met else 'NOT MET'}")
+    print(f"{text:76s} {value:7.2f}  goal {sign} {limit:<4}  {'met' if met else 'NOT MET'}")
 
 print()
 for size in ("small", "large"):
     goal(f"client / amqp-publish, wall, {label[size]}, plain", paired(f"client,{size},plain", f"amqp-publish,{size},plain"), 1.0)
-for who, frames in (("client", ""), ("client-4KiB-frames", ", 4 KiB frames")):
+for who, frames in (("client", ""), ("client-4KiB-frames", ", 4 KiB frames"),
+                   ("client-4KiB-frames-slow-relay", ", 4 KiB frames, slow relay")):
     for body in ("plain", "gzip"):
         text = f"client peak memory / message size, {label['large']}, {body}{frames}"
         if f"{who},large,{body}" not in rows:
